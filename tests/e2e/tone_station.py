@@ -1,0 +1,155 @@
+"""A local radio station: Icecast 2 on 127.0.0.1 with ffmpeg sources playing sine tones.
+
+    station = ToneStation(processes, folder)
+    station.add_mount("/tone.mp3", 440)                    # Icecast's usual 64 KiB burst
+    station.add_mount("/tone-noburst.mp3", 440, burst=False)
+    station.start()
+    station.url("/tone.mp3")                              # http://127.0.0.1:<port>/tone.mp3
+    station.set_title("/tone.mp3", "Tone one")
+
+Each mount carries a tone as MP3 at 128 kbit/s, fed in real time (`ffmpeg -re`). Icecast
+refuses to run as root; then it changes to the icecast2 user, who must own its log folder.
+"""
+
+import base64
+import grp
+import http.client
+import os
+import pwd
+import urllib.parse
+from xml.etree import ElementTree
+
+from processes import free_port, wait_until
+
+_SOURCE_PASSWORD = "e2e-source"
+_ADMIN_PASSWORD = "e2e-admin"
+_BURST_SIZE = 65536
+
+
+class ToneStation:
+    def __init__(self, processes, folder):
+        self.processes = processes
+        self.folder = os.path.join(folder, "icecast")
+        os.makedirs(self.folder)
+        os.chmod(self.folder, 0o755)
+        self.port = free_port()
+        self._mounts = []  # (mount, frequency, burst)
+        self._server = None
+
+    def add_mount(self, mount, frequency, burst=True):
+        self._mounts.append((mount, frequency, burst))
+
+    def url(self, mount):
+        return f"http://127.0.0.1:{self.port}{mount}"
+
+    def _write_config(self):
+        security = ""
+        if os.geteuid() == 0:
+            user, group = pwd.getpwnam("icecast2"), grp.getgrnam("icecast")
+            os.chown(self.folder, user.pw_uid, group.gr_gid)
+            security = (
+                "<security><chroot>0</chroot><changeowner><user>icecast2</user>"
+                "<group>icecast</group></changeowner></security>"
+            )
+        mounts = "".join(
+            f"<mount type=\"normal\"><mount-name>{mount}</mount-name><burst-size>0</burst-size>"
+            "</mount>"
+            for mount, _, burst in self._mounts
+            if not burst
+        )
+        config = os.path.join(self.folder, "icecast.xml")
+        with open(config, "w") as file:
+            file.write(
+                "<icecast><location>loopback</location><admin>e2e@localhost</admin>"
+                f"<limits><clients>20</clients><sources>8</sources><burst-size>{_BURST_SIZE}</burst-size>"
+                "<source-timeout>10</source-timeout></limits>"
+                f"<authentication><source-password>{_SOURCE_PASSWORD}</source-password>"
+                f"<admin-user>admin</admin-user><admin-password>{_ADMIN_PASSWORD}"
+                "</admin-password></authentication>"
+                "<hostname>127.0.0.1</hostname>"
+                f"<listen-socket><port>{self.port}</port><bind-address>127.0.0.1</bind-address>"
+                f"</listen-socket>{mounts}"
+                "<paths><basedir>/usr/share/icecast2</basedir>"
+                f"<logdir>{self.folder}</logdir><webroot>/usr/share/icecast2/web</webroot>"
+                "<adminroot>/usr/share/icecast2/admin</adminroot></paths>"
+                "<logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog>"
+                f"<loglevel>3</loglevel></logging>{security}</icecast>\n"
+            )
+        return config
+
+    def _admin_headers(self):
+        token = base64.b64encode(f"admin:{_ADMIN_PASSWORD}".encode()).decode()
+        return {"Authorization": "Basic " + token}
+
+    def bytes_read(self, mount):
+        """How many bytes Icecast has taken from the mount's source so far."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        try:
+            connection.request("GET", "/admin/stats", headers=self._admin_headers())
+            stats = ElementTree.fromstring(connection.getresponse().read())
+        finally:
+            connection.close()
+        for source in stats.iter("source"):
+            if source.get("mount") == mount:
+                return int(source.findtext("total_bytes_read", "0"))
+        return 0
+
+    def wait_for_burst(self, mount, timeout=20):
+        """Waits until the mount holds a whole burst (64 KiB, 4 s at 128 kbit/s): a listener
+        who comes earlier gets less and waits longer for the player's buffer to fill."""
+        wait_until(lambda: self.bytes_read(mount) >= _BURST_SIZE, timeout, f"a full burst on {mount}")
+
+    def _status(self, path, headers=None):
+        """The HTTP status of a GET on path, or None when nothing answers; never reads a body."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        try:
+            connection.request("GET", path, headers=headers or {})
+            return connection.getresponse().status
+        except OSError:
+            return None
+        finally:
+            connection.close()
+
+    def start(self):
+        self._server = self.processes.start("icecast", ["icecast2", "-c", self._write_config()])
+
+        def answering():
+            if self._server.poll() is not None:
+                raise RuntimeError("icecast2 ended:\n" + self.processes.log("icecast"))
+            return self._status("/status-json.xsl") == 200
+
+        wait_until(answering, 20, "Icecast to answer")
+        for mount, frequency, _ in self._mounts:
+            self.processes.start(
+                "ffmpeg" + mount.replace("/", "-"),
+                [
+                    "ffmpeg",
+                    "-nostdin",
+                    "-hide_banner",
+                    "-loglevel",
+                    "error",
+                    "-re",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    f"sine=frequency={frequency}:sample_rate=44100",
+                    "-c:a",
+                    "libmp3lame",
+                    "-b:a",
+                    "128k",
+                    "-content_type",
+                    "audio/mpeg",
+                    "-f",
+                    "mp3",
+                    f"icecast://source:{_SOURCE_PASSWORD}@127.0.0.1:{self.port}{mount}",
+                ],
+            )
+        for mount, _, _ in self._mounts:
+            wait_until(lambda: self._status(mount) == 200, 20, f"the source on {mount}")
+
+    def set_title(self, mount, title):
+        """Sets the now-playing title listeners get in the stream's ICY metadata."""
+        query = urllib.parse.urlencode({"mount": mount, "mode": "updinfo", "song": title})
+        status = self._status("/admin/metadata?" + query, self._admin_headers())
+        if status != 200:
+            raise RuntimeError(f"Icecast refused the title for {mount}: {status}")
