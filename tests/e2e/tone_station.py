@@ -9,6 +9,11 @@
 
 Each mount carries a tone as MP3 at 128 kbit/s, fed in real time (`ffmpeg -re`). Icecast
 refuses to run as root; then it changes to the icecast2 user, who must own its log folder.
+
+    front = Relay(station.port, certificate, key)         # an https front for the station
+    front.url("/tone.mp3")                                # https://127.0.0.1:<port>/tone.mp3
+    front.stall()                                          # its connections go quiet, stay open
+    authority = CertificateAuthority(folder)               # made with openssl for the test
 """
 
 import base64
@@ -16,6 +21,11 @@ import grp
 import http.client
 import os
 import pwd
+import socket
+import ssl
+import subprocess
+import threading
+import time
 import urllib.parse
 from xml.etree import ElementTree
 
@@ -35,6 +45,7 @@ class ToneStation:
         self.port = free_port()
         self._mounts = []  # (mount, frequency, burst)
         self._server = None
+        self._sources = []
 
     def add_mount(self, mount, frequency, burst=True):
         self._mounts.append((mount, frequency, burst))
@@ -123,7 +134,7 @@ class ToneStation:
 
         wait_until(answering, 20, "Icecast to answer")
         for mount, frequency, _ in self._mounts:
-            self.processes.start(
+            self._sources.append(self.processes.start(
                 "ffmpeg" + mount.replace("/", "-"),
                 [
                     "ffmpeg",
@@ -146,9 +157,15 @@ class ToneStation:
                     "mp3",
                     f"icecast://source:{_SOURCE_PASSWORD}@127.0.0.1:{self.port}{mount}",
                 ],
-            )
+            ))
         for mount, _, _ in self._mounts:
             wait_until(lambda: self._status(mount) == 200, 20, f"the source on {mount}")
+
+    def stop(self):
+        """Takes the station off the air, sources first; start() brings it back."""
+        for process in [*self._sources, self._server]:
+            self.processes.stop(process)
+        self._sources = []
 
     def set_title(self, mount, title):
         """Sets the now-playing title listeners get in the stream's ICY metadata."""
@@ -156,3 +173,106 @@ class ToneStation:
         status = self._status("/admin/metadata?" + query, self._admin_headers())
         if status != 200:
             raise RuntimeError(f"Icecast refused the title for {mount}: {status}")
+
+
+class CertificateAuthority:
+    """A certificate authority of the test's own, and certificates for 127.0.0.1: one it signs
+    and one that signs itself. Paths to PEM files."""
+
+    def __init__(self, folder):
+        self.folder = os.path.join(folder, "tls")
+        os.makedirs(self.folder)
+        self.certificate = self._path("ca.pem")
+        self._openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                      "-subj", "/CN=Wavelark test authority",
+                      "-keyout", self._path("ca.key"), "-out", self.certificate)
+        self._openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                      "-keyout", self._path("station.key"), "-out", self._path("station.csr"))
+        with open(self._path("names"), "w") as file:
+            file.write("subjectAltName=IP:127.0.0.1\n")
+        self._openssl("x509", "-req", "-days", "2", "-in", self._path("station.csr"),
+                      "-CA", self.certificate, "-CAkey", self._path("ca.key"),
+                      "-CAcreateserial", "-extfile", self._path("names"),
+                      "-out", self._path("station.pem"))
+        self._openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                      "-keyout", self._path("self.key"), "-out", self._path("self.pem"))
+        self.signed = (self._path("station.pem"), self._path("station.key"))
+        self.self_signed = (self._path("self.pem"), self._path("self.key"))
+
+    def _path(self, name):
+        return os.path.join(self.folder, name)
+
+    def _openssl(self, *args):
+        subprocess.run(["openssl", *args], check=True, capture_output=True, timeout=60)
+
+
+class Relay:
+    """A front for the station on a port of its own, in this process: plain or https (with a
+    certificate and key), and able to stall every connection it holds (each stays open but
+    carries no further byte) while later ones pass as usual. Players send one request and
+    then only read, so each connection is one thread that forwards the request, then the
+    station's bytes."""
+
+    def __init__(self, station_port, certificate=None, key=None):
+        self._station_port = station_port
+        self._context = None
+        if certificate:
+            self._context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self._context.load_cert_chain(certificate, key)
+        self._listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self._listener.getsockname()[1]
+        self._generation = 0  # connections from an older generation are stalled
+        self.connections = 0
+        self._closing = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def url(self, mount):
+        scheme = "https" if self._context else "http"
+        return f"{scheme}://127.0.0.1:{self.port}{mount}"
+
+    def stall(self):
+        self._generation += 1
+
+    def close(self):
+        self._closing = True
+        self._listener.close()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self._listener.accept()
+            except OSError:
+                return
+            self.connections += 1
+            threading.Thread(
+                target=self._serve, args=(client, self._generation), daemon=True
+            ).start()
+
+    def _serve(self, client, generation):
+        upstream = None
+        try:
+            client.settimeout(10)
+            if self._context:
+                client = self._context.wrap_socket(client, server_side=True)
+            request = b""
+            while b"\r\n\r\n" not in request:
+                chunk = client.recv(4096)
+                if not chunk:
+                    return
+                request += chunk
+            upstream = socket.create_connection(("127.0.0.1", self._station_port), timeout=30)
+            upstream.sendall(request)
+            while not self._closing:
+                data = upstream.recv(16384)
+                if not data:
+                    return
+                while generation != self._generation and not self._closing:
+                    time.sleep(0.1)
+                client.sendall(data)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            for end in (client, upstream):
+                if end is not None:
+                    end.close()
