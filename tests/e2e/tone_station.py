@@ -3,11 +3,12 @@
     station = ToneStation(processes, folder)
     station.add_mount("/tone.mp3", 440)                    # Icecast's usual 64 KiB burst
     station.add_mount("/tone-noburst.mp3", 440, burst=False)
+    station.add_mount("/tone-320.mp3", 440, kbps=320)
     station.start()
     station.url("/tone.mp3")                              # http://127.0.0.1:<port>/tone.mp3
     station.set_title("/tone.mp3", "Tone one")
 
-Each mount carries a tone as MP3 at 128 kbit/s, fed in real time (`ffmpeg -re`). Icecast
+Each mount carries a tone as MP3 at 128 kbit/s unless told otherwise, fed in real time (`ffmpeg -re`). Icecast
 refuses to run as root; then it changes to the icecast2 user, who must own its log folder.
 
     front = Relay(station.port, certificate, key)         # an https front for the station
@@ -42,12 +43,12 @@ class ToneStation:
         os.makedirs(self.folder)
         os.chmod(self.folder, 0o755)
         self.port = free_port()
-        self._mounts = []  # (mount, frequency, burst)
+        self._mounts = []  # (mount, frequency, burst, kbps)
         self._server = None
         self._sources = []
 
-    def add_mount(self, mount, frequency, burst=True):
-        self._mounts.append((mount, frequency, burst))
+    def add_mount(self, mount, frequency, burst=True, kbps=128):
+        self._mounts.append((mount, frequency, burst, kbps))
 
     def url(self, mount):
         return f"http://127.0.0.1:{self.port}{mount}"
@@ -64,7 +65,7 @@ class ToneStation:
         mounts = "".join(
             f"<mount type=\"normal\"><mount-name>{mount}</mount-name><burst-size>0</burst-size>"
             "</mount>"
-            for mount, _, burst in self._mounts
+            for mount, _, burst, _ in self._mounts
             if not burst
         )
         config = os.path.join(self.folder, "icecast.xml")
@@ -132,7 +133,7 @@ class ToneStation:
             return self._status("/status-json.xsl") == 200
 
         wait_until(answering, 20, "Icecast to answer")
-        for mount, frequency, _ in self._mounts:
+        for mount, frequency, _, kbps in self._mounts:
             self._sources.append(self.processes.start(
                 "ffmpeg" + mount.replace("/", "-"),
                 [
@@ -149,7 +150,7 @@ class ToneStation:
                     "-c:a",
                     "libmp3lame",
                     "-b:a",
-                    "128k",
+                    f"{kbps}k",
                     "-content_type",
                     "audio/mpeg",
                     "-f",
@@ -157,7 +158,7 @@ class ToneStation:
                     f"icecast://source:{_SOURCE_PASSWORD}@127.0.0.1:{self.port}{mount}",
                 ],
             ))
-        for mount, _, _ in self._mounts:
+        for mount, _, _, _ in self._mounts:
             wait_until(lambda: self._status(mount) == 200, 20, f"the source on {mount}")
 
     def stop(self):
